@@ -1,0 +1,1 @@
+companion_fuzzer(core)
