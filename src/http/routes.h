@@ -14,6 +14,8 @@ using RouteTable = std::map<std::string, ActionMap>;
 
 RouteTable& Routes();
 
+// The handler whose prefix and action match the path exactly, or null.
+const Handler* FindHandler(std::string_view path);
 // Calls the handler whose prefix and action match the path exactly; false when none does.
 bool Route(Exchange& ex);
 
