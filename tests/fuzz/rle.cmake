@@ -1,0 +1,2 @@
+file(GLOB RLE_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/decoder/*.c)
+companion_fuzzer(rle SOURCES ${RLE_FUZZ_SOURCES})
