@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "http/routes.h"
 #include "http/server.h"
+#include "store/schema.h"
 
 extern char** environ;
 
@@ -61,5 +62,6 @@ int main(int argc, char** argv) {
   core::settings::SetUserPath(userPath);
   core::settings::SetOsType("darwin");
 
+  std::thread(store::CheckDb).detach();
   startServer();
 }

@@ -141,3 +141,43 @@ TEST(SetUserEnv, MovesTheRunFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// The schema upkeep as a fresh and a second start run it.
+TEST(Startup, SchemaUpkeepOnFirstAndSecondStart) {
+  TempDir dir;
+  std::string home = dir / "home";
+  core::MakeDirs(home, 0755);
+  {
+    ServiceProcess first(home, {}, dir.path());
+    ASSERT_TRUE(first.WaitReady());
+    ASSERT_TRUE(first.WaitForOutput("Create database file: " + home + "/data/logs.db"));
+    EXPECT_NE(first.Stdout().find("Create database file: " + home + "/data/batch.db"), std::string::npos);
+    EXPECT_EQ(modeOf(home + "/data"), 0700u);
+  }
+  std::string indexes = "sqlite3 " + home + "/data/batch.db \"SELECT name FROM sqlite_master WHERE type='index' ORDER BY name\"";
+  auto run = [](const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[256];
+    while (p != nullptr && std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    if (p != nullptr) ::pclose(p);
+    return out;
+  };
+  EXPECT_EQ(run(indexes), "");
+  {
+    ServiceProcess second(home, {}, dir.path());
+    ASSERT_TRUE(second.WaitReady());
+    // The upkeep runs beside the server; wait until its last index exists.
+    for (int i = 0; i < 250 && run(indexes).find("ssh_id_index") == std::string::npos; ++i) usleep(20000);
+    EXPECT_EQ(run(indexes), "script_id_index\nssh_id_index\ntype_id_index\n");
+    second.Stop();
+    EXPECT_EQ(second.Stdout().find("already exists"), std::string::npos) << second.Stdout();
+    EXPECT_EQ(second.Stdout().find("Create database file"), std::string::npos);
+  }
+}
+
+}  // namespace
