@@ -30,13 +30,20 @@ static int backgroundRun(Decoder* d, uint32_t length) {
     rleWritePixel(&d->out, foregroundPixel(d));
     length--;
   }
-  for (; length > 0; length--) rleWritePixel(&d->out, backgroundPixel(d));
+  if (d->firstRow)
+    rleFill(&d->out, BLACK_PIXEL, length);
+  else
+    rleCopyAbove(&d->out, length);
   return 1;
 }
 
 static int foregroundRun(Decoder* d, uint32_t length) {
   if (!rleHasRoom(&d->out, length)) return 0;
-  for (; length > 0; length--) rleWritePixel(&d->out, foregroundPixel(d));
+  if (d->firstRow) {
+    rleFill(&d->out, d->foreground, length);
+    return 1;
+  }
+  for (; length > 0; length--) rleWritePixel(&d->out, (uint16_t)(rlePixelAbove(&d->out) ^ d->foreground));
   return 1;
 }
 
@@ -60,7 +67,7 @@ static int colorRun(Decoder* d, uint32_t length) {
   uint16_t pixel;
   if (!rleReadPixel(&d->src, &pixel)) return 0;
   if (!rleHasRoom(&d->out, length)) return 0;
-  for (; length > 0; length--) rleWritePixel(&d->out, pixel);
+  rleFill(&d->out, pixel, length);
   return 1;
 }
 

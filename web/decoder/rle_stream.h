@@ -55,6 +55,19 @@ static inline void rleWritePixel(RleOutput* out, uint16_t pixel) {
 
 static inline int rleOnFirstRow(const RleOutput* out) { return out->pos < out->rowDelta; }
 
+static inline void rleFill(RleOutput* out, uint16_t pixel, size_t count) {
+  for (; count > 0; count--) rleWritePixel(out, pixel);
+}
+
+/* Only valid past the first row. Copies forward byte by byte, so a run longer than a row
+ * repeats what it has just written, as the row above it. */
+static inline void rleCopyAbove(RleOutput* out, size_t count) {
+  uint8_t* to = out->data + out->pos;
+  const uint8_t* from = to - out->rowDelta;
+  for (size_t i = 0; i < count * 2; i++) to[i] = from[i];
+  out->pos += count * 2;
+}
+
 /* Only valid past the first row: the pixel one row delta back. */
 static inline uint16_t rlePixelAbove(const RleOutput* out) {
   size_t at = out->pos - out->rowDelta;
