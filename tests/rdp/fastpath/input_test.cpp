@@ -4,27 +4,23 @@
 
 #include <string>
 
-#include "memory_stream.h"
 #include "rdp/fastpath/protocol.h"
 #include "support/hex.h"
+#include "support/rdp_memory_stream.h"
 
 namespace {
 
 using rdp::fastpath::InputEventPDU;
 using rdp::fastpath::NewInputEventPDU;
+using testing_support::Concat;
 using testing_support::Hex;
-using testing_support::MemoryStream;
+using MemoryStream = testing_support::RdpMemoryStream;
 using testing_support::ToHex;
 
 std::vector<uint8_t> filled(size_t n) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i);
   return v;
-}
-
-std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST(FastPathInput, OneEventTable) {
@@ -37,9 +33,9 @@ TEST(FastPathInput, OneEventTable) {
       {"keyboard event", Hex("00 1e"), Hex("04 04 00 1e")},
       {"mouse event", Hex("00 00 08 10 00 20 00"), Hex("04 09 00 00 08 10 00 20 00")},
       {"empty event", {}, Hex("04 02")},
-      {"total 127 in one byte", filled(125), concat(Hex("04 7f"), filled(125))},
-      {"total 129 in two bytes", filled(126), concat(Hex("04 80 81"), filled(126))},
-      {"longest", filled(0x7FFC), concat(Hex("04 ff ff"), filled(0x7FFC))},
+      {"total 127 in one byte", filled(125), Concat({Hex("04 7f"), filled(125)})},
+      {"total 129 in two bytes", filled(126), Concat({Hex("04 80 81"), filled(126)})},
+      {"longest", filled(0x7FFC), Concat({Hex("04 ff ff"), filled(0x7FFC)})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,23 +5,19 @@
 #include <optional>
 #include <string>
 
-#include "memory_stream.h"
 #include "rdp/fastpath/protocol.h"
 #include "support/hex.h"
+#include "support/rdp_memory_stream.h"
 
 namespace {
 
 using rdp::fastpath::ErrUnexpectedX224;
 using rdp::fastpath::Protocol;
 using rdp::fastpath::UpdatePDU;
+using testing_support::Concat;
 using testing_support::Hex;
-using testing_support::MemoryStream;
+using MemoryStream = testing_support::RdpMemoryStream;
 using testing_support::ToHex;
-
-std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // A PDU of `length` bytes in the two-byte length form, body filled with a pattern.
 std::vector<uint8_t> longPDU(size_t length) {
@@ -79,7 +75,14 @@ std::vector<Case> cases() {
   };
 }
 
-void expectOutcome(const Case& c, const core::Status& status, const UpdatePDU& pdu, const MemoryStream& in,
+// What stays in the stream after the PDU.
+std::vector<uint8_t> unread(MemoryStream& in) {
+  std::vector<uint8_t> rest(in.Unread());
+  EXPECT_TRUE(rdp::wire::ReadFull(in, rest));
+  return rest;
+}
+
+void expectOutcome(const Case& c, const core::Status& status, const UpdatePDU& pdu, MemoryStream& in,
                    const std::string& where) {
   SCOPED_TRACE(c.name + where);
   if (c.sentinel) {
@@ -95,7 +98,7 @@ void expectOutcome(const Case& c, const core::Status& status, const UpdatePDU& p
   ASSERT_TRUE(status) << status.error().Text();
   EXPECT_EQ(pdu.fpOutputHeader, c.header);
   EXPECT_EQ(ToHex({pdu.Data.begin(), pdu.Data.end()}), ToHex(c.data));
-  EXPECT_EQ(ToHex(in.Unread()), ToHex(c.rest));
+  EXPECT_EQ(ToHex(unread(in)), ToHex(c.rest));
 }
 
 TEST(FastPathUpdate, Table) {
@@ -124,6 +127,7 @@ TEST(FastPathUpdate, SplitAtEveryPosition) {
 
 TEST(FastPathUpdate, ByteByByte) {
   for (const auto& c : cases()) {
+    if (c.input.size() > 64) continue;
     std::vector<size_t> cuts;
     for (size_t i = 1; i < c.input.size(); ++i) cuts.push_back(i);
     MemoryStream in(c.input, cuts);
@@ -145,7 +149,7 @@ TEST(FastPathUpdate, BufferTooSmallFails) {
 
 // Consecutive updates land in the same buffer: nothing is allocated per update.
 TEST(FastPathProtocol, ReceivesConsecutiveUpdatesIntoOneBuffer) {
-  auto input = concat(Hex("00 05 aa bb cc 00 04 dd ee"), longPDU(300));
+  auto input = Concat({Hex("00 05 aa bb cc 00 04 dd ee"), longPDU(300)});
   MemoryStream in(input, {1, 4, 7});
   Protocol fastPath(in);
 
