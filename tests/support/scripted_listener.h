@@ -20,11 +20,13 @@ class ScriptedListener {
   // it. `stopping` turns true when the listener is being torn down.
   using Handler = std::function<void(int fd, const std::atomic<bool>& stopping)>;
 
-  explicit ScriptedListener(Handler handler);
+  // `port` 0 takes any free port; ok() is false when the port was taken.
+  explicit ScriptedListener(Handler handler, int64_t port = 0);
   ~ScriptedListener();
   ScriptedListener(const ScriptedListener&) = delete;
   ScriptedListener& operator=(const ScriptedListener&) = delete;
 
+  bool ok() const { return port_ > 0; }
   int64_t port() const { return port_; }
   int accepted() const { return accepted_.load(); }
   void Stop();
