@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "batch/api/routes.h"
+#include "batch/engine/workers.h"
 #include "config/set_user_env.h"
 #include "config/user_env.h"
 #include "core/log.h"
@@ -27,6 +29,7 @@ std::vector<std::string> environment() {
 }
 
 void registerRoutes() {
+  batch::api::RegisterRoutes(http::Routes());
   config::RegisterRoutes(http::Routes());
 }
 
@@ -63,5 +66,6 @@ int main(int argc, char** argv) {
   core::settings::SetOsType("darwin");
 
   std::thread(store::CheckDb).detach();
+  batch::engine::WorkerStart();
   startServer();
 }
