@@ -110,8 +110,8 @@ int64_t HostFixture::insert(const std::string& sql, const std::vector<core::Valu
   return sqlite3_last_insert_rowid(db.get());
 }
 
-int64_t HostFixture::AddGroup(const std::string& name, int64_t groupId) {
-  if (groupId != 0) return insert("INSERT INTO ssh_group (group_id, group_name) VALUES (?, ?)", {groupId, name});
+int64_t HostFixture::AddGroup(const std::string& name, std::optional<int64_t> groupId) {
+  if (groupId) return insert("INSERT INTO ssh_group (group_id, group_name) VALUES (?, ?)", {*groupId, name});
   return insert("INSERT INTO ssh_group (group_name) VALUES (?)", {name});
 }
 

@@ -11,6 +11,7 @@
 //                                .password = testing_support::Enciphered("secret"), .group_id = web});
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,8 @@ class HostFixture {
   // the process's cached field key, which belonged to whatever config came before.
   explicit HostFixture(std::string userPath, std::string passwordHash = std::string(kTestPasswordHash));
 
-  // The new group's id (or `groupId` when given).
-  int64_t AddGroup(const std::string& name, int64_t groupId = 0);
+  // The new group's id: `groupId` when given (0 included), else assigned.
+  int64_t AddGroup(const std::string& name, std::optional<int64_t> groupId = std::nullopt);
   // The new server's id.
   int64_t AddServer(const HostServer& server);
   // run/socks5_port.pl with exactly `text`.
