@@ -62,7 +62,7 @@ std::string JoinHostPort(const std::string& host, int64_t port) {
 
 core::Result<Socket> DialTcp(const std::string& host, int64_t port, Deadline deadline) {
   std::string target = JoinHostPort(host, port);
-  if (port < 0 || port > 65535) return core::Fail(fmt::format("dial tcp {}: invalid port", target));
+  if (port < 0 || port > 65535) return core::Fail(fmt::format("tcp connect {}: invalid port", target));
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -70,7 +70,7 @@ core::Result<Socket> DialTcp(const std::string& host, int64_t port, Deadline dea
   addrinfo* found = nullptr;
   std::string service = std::to_string(port);
   int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-  if (rc != 0) return core::Fail(fmt::format("dial tcp {}: lookup {}: {}", target, host, ::gai_strerror(rc)));
+  if (rc != 0) return core::Fail(fmt::format("tcp connect {}: lookup {}: {}", target, host, ::gai_strerror(rc)));
   std::unique_ptr<addrinfo, AddrInfoFree> list(found);
   std::string lastError = "no address";
   for (addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
@@ -79,7 +79,7 @@ core::Result<Socket> DialTcp(const std::string& host, int64_t port, Deadline dea
     lastError = socket.error().Text();
     if (MillisecondsLeft(deadline) == 0) break;
   }
-  return core::Fail(fmt::format("dial tcp {}: connect: {}", target, lastError));
+  return core::Fail(fmt::format("tcp connect {}: {}", target, lastError));
 }
 
 }  // namespace batch::engine

@@ -167,7 +167,7 @@ TEST_F(SshClientTest, RefusedPortFailsTheDirectDial) {
   auto connected = client->Connect();
   std::string printed = testing::internal::GetCapturedStdout();
   ASSERT_FALSE(connected);
-  EXPECT_THAT(printed, StartsWith("dial: dial tcp 127.0.0.1:" + std::to_string(port) + ": connect: Connection refused"));
+  EXPECT_THAT(printed, StartsWith("dial: tcp connect 127.0.0.1:" + std::to_string(port) + ": Connection refused"));
 }
 
 TEST_F(SshClientTest, ServerThatNeverSpeaksFailsWithinTheHandshakeLimit) {
