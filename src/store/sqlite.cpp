@@ -19,6 +19,7 @@ namespace store {
 const core::Error ErrNotFound = core::Error::Sentinel("not found");
 const core::Error ErrNoTable = core::Error::Sentinel("错误：未指定要操作的表名");
 const core::Error ErrNoDbFile = core::Error::Sentinel("错误：指定数据库文件不存在");
+const core::Error ErrClosed = core::Error::Sentinel("database is closed");
 
 namespace {
 
@@ -133,6 +134,7 @@ auto Sqlite::withConnection(F&& use) -> decltype(use(std::declval<Connection&>()
 }
 
 core::Result<std::unique_ptr<Connection>> Sqlite::acquire() {
+  if (closed_) return core::Fail(ErrClosed);
   if (idle_.empty()) return Connection::Open(dbFile_);
   std::unique_ptr<Connection> conn = std::move(idle_.back());
   idle_.pop_back();

@@ -30,6 +30,8 @@ extern const core::Error ErrNotFound;
 extern const core::Error ErrNoTable;
 // "错误：指定数据库文件不存在": NewSqlite on a missing file.
 extern const core::Error ErrNoDbFile;
+// A statement on a builder after Close.
+extern const core::Error ErrClosed;
 
 struct InsertedRows {
   int64_t count = 0;

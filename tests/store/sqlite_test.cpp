@@ -208,6 +208,9 @@ TEST_F(SqliteTest, BeginKeepsAConnectionOfItsOwnUntilClose) {
   db_->Close();
   EXPECT_TRUE(db_->closed());
   EXPECT_FALSE(db_->HasTx());
+  auto after = db_->Count();
+  ASSERT_FALSE(after.has_value());
+  EXPECT_TRUE(after.error().Is(store::ErrClosed));
 }
 
 TEST_F(SqliteTest, TransactShowsEverythingAtCommitOrNothing) {
