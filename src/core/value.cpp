@@ -40,7 +40,7 @@ int64_t AsInt(const Value& v) {
 std::string AsText(const Value& v) {
   if (auto p = std::get_if<std::string>(&v)) return *p;
   if (auto p = std::get_if<int64_t>(&v)) return IntToString(*p);
-  if (auto p = std::get_if<double>(&v)) return ToJson(v).dump();
+  if (std::holds_alternative<double>(v)) return ToJson(v).dump();
   if (auto p = std::get_if<bool>(&v)) return *p ? "true" : "false";
   return "";
 }
