@@ -19,6 +19,8 @@ const core::Error ErrNoSession = core::Error::Sentinel("SSH session is nil");
 
 namespace {
 
+constexpr std::chrono::seconds kGoodbyeLimit{2};
+
 bool sameSocket(int a, int b) {
   struct stat sa {}, sb {};
   return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -37,35 +39,27 @@ SSHClient::~SSHClient() { Close(); }
 
 core::Status SSHClient::Connect() {
   Close();
-  std::string target = JoinHostPort(Addr, Port);
-  if (!ProxyAddr.empty()) {
-    // Through the proxy nothing is printed; the caller reports the error.
-    auto socket = dialProxy();
-    if (!socket) return core::Fail(socket.error());
-    ProxyClient = std::move(*socket);
-    Deadline deadline = Clock::now() + Limits().handshake;
-    auto done = handshake(ProxyClient, deadline);
-    if (!done) {
-      Close();
-      return done;
-    }
-    return openSession(deadline);
-  }
-  auto socket = dialDirect(target);
-  core::Status done = socket ? core::Ok() : core::Status(core::Fail(socket.error()));
-  if (socket) {
-    DirectClient = std::move(*socket);
-    done = handshake(DirectClient, Clock::now() + Limits().handshake);
+  bool direct = ProxyAddr.empty();
+  auto transport = direct ? dialDirect() : dialProxy();
+  Deadline deadline = Clock::now() + Limits().handshake;
+  core::Status done = core::Ok();
+  if (!transport) {
+    done = core::Fail(transport.error());
+  } else {
+    Socket& kept = direct ? DirectClient : ProxyClient;
+    kept = std::move(*transport);
+    done = handshake(kept, deadline);
   }
   if (!done) {
     Close();
-    core::Print(fmt::format("dial: {} {}", done.error().Text(), target));
+    // Through the proxy nothing is printed; the caller reports the error.
+    if (direct) core::Print(fmt::format("dial: {} {}", done.error().Text(), JoinHostPort(Addr, Port)));
     return done;
   }
-  return openSession(Clock::now() + Limits().handshake);
+  return openSession(deadline);
 }
 
-core::Result<Socket> SSHClient::dialDirect(const std::string& target) {
+core::Result<Socket> SSHClient::dialDirect() {
   return DialTcp(Addr, Port, Clock::now() + Config.connectTimeout);
 }
 
@@ -159,6 +153,8 @@ CommandResult SSHClient::runOnce(const std::string& command) {
 }
 
 void SSHClient::Close() {
+  // Saying goodbye to a peer that stopped reading must not hold up the engine.
+  if (Client != nullptr) SetTimeoutUntil(Client, Clock::now() + kGoodbyeLimit);
   if (Session) {
     ssh_channel_close(Session.get());
     Session.reset();
@@ -184,7 +180,6 @@ void SSHClient::closeClient() {
     }
     lentFd_ = -1;
   }
-  SetTimeoutUntil(Client, Clock::now() + std::chrono::seconds(1));
   ssh_disconnect(Client);
   ssh_free(Client);
   Client = nullptr;

@@ -58,7 +58,7 @@ class SSHClient {
   const ClientConfig& config() const { return Config; }
 
  private:
-  core::Result<Socket> dialDirect(const std::string& target);
+  core::Result<Socket> dialDirect();
   core::Result<Socket> dialProxy();
   core::Status handshake(const Socket& transport, Deadline deadline);
   core::Status lendSocket(const Socket& transport);

@@ -14,7 +14,7 @@ struct TimeLimits {
   // to the server, which is why it matches the direct path's connect limit.
   std::chrono::milliseconds socks = std::chrono::seconds(30);
   // From the first byte of the SSH handshake to an open session; also bounds the
-  // exec request and the goodbye when the connection is closed.
+  // wait for the server's answer to the exec request.
   std::chrono::milliseconds handshake = std::chrono::seconds(30);
   // A command's whole run. Long enough for package upgrades and similar jobs,
   // short enough that a hung command frees the engine within the half hour.
