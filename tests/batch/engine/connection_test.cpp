@@ -83,7 +83,9 @@ TEST_F(ConnectionTest, MissingPortFileIsCreatedAndPort10808Tried) {
   EXPECT_EQ(client, nullptr);
   EXPECT_EQ(core::ReadFile(portFile()), "10808");
   EXPECT_THAT(printed, StartsWith("GetSSHConnection: socks5 proxy 127.0.0.1:10808"));
-  if (fakeProxy.ok()) EXPECT_EQ(fakeProxy.accepted(), 1);
+  if (fakeProxy.ok()) {
+    EXPECT_EQ(fakeProxy.accepted(), 1);
+  }
 }
 
 TEST_F(ConnectionTest, PortFileWithJunkGivesPortZero) {

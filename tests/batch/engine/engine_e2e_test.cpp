@@ -107,10 +107,20 @@ class EngineEndToEnd : public testing::Test {
   }
 };
 
-int64_t addServer(Wave& w, HostServer s) {
-  if (s.port == 22) s.port = SharedSshd().port();
+// The test account on `port` (the shared sshd by default), by password unless
+// a key is given.
+int64_t addServer(Wave& w, int64_t port = 0, const std::string& host = "127.0.0.1", const std::string& key = "",
+                  int64_t proxyId = 0) {
+  HostServer s;
+  s.host = host;
+  s.port = port != 0 ? port : SharedSshd().port();
   s.username = Enciphered(SshdPeer::User());
-  if (s.private_key.text.empty()) s.password = Enciphered(SshdPeer::Password());
+  if (key.empty()) {
+    s.password = Enciphered(SshdPeer::Password());
+  } else {
+    s.private_key = Enciphered(key);
+  }
+  s.proxy_id = proxyId;
   return w.host.AddServer(s);
 }
 
@@ -135,14 +145,14 @@ void EngineEndToEnd::SetUpTestSuite() {
   wave = new Wave;
   Wave& w = *wave;
   w.host.WriteProxyPort(std::to_string(engine_test::SharedSocks().port()));
-  int64_t password = addServer(w, {});
-  int64_t viaProxy = addServer(w, {.private_key = Enciphered(SharedSshd().Ed25519Key()), .proxy_id = 1});
-  int64_t refused = addServer(w, {.port = w.refusedPort});
-  int64_t changedKey = addServer(w, {.host = "localhost"});
-  int64_t silent = addServer(w, {.port = w.silent.port()});
-  int64_t badKey = addServer(w, {.private_key = Enciphered("-----BEGIN OPENSSH PRIVATE KEY-----\ngarbage\n")});
+  int64_t password = addServer(w);
+  int64_t viaProxy = addServer(w, 0, "127.0.0.1", SharedSshd().Ed25519Key(), 1);
+  int64_t refused = addServer(w, w.refusedPort);
+  int64_t changedKey = addServer(w, 0, "localhost");
+  int64_t silent = addServer(w, w.silent.port());
+  int64_t badKey = addServer(w, 0, "127.0.0.1", "-----BEGIN OPENSSH PRIVATE KEY-----\ngarbage\n");
   int64_t badRow = *store::M("ssh_info", "data")->Insert({{"host", "127.0.0.1"}, {"port", "ssh"}, {"username", "u"}});
-  int64_t relayed = addServer(w, {.port = w.relay.port()});
+  int64_t relayed = addServer(w, w.relay.port());
   (void)core::WriteFile(w.folder.KnownHosts(), "[localhost]" + SharedSshd().ForeignHostKeyLine().substr(11));
   armRelay(w, relayed);
 
