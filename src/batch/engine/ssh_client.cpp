@@ -1,5 +1,6 @@
 #include "batch/engine/ssh_client.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +94,7 @@ core::Status SSHClient::handshake(const Socket& transport, Deadline deadline) {
 // choosing, so it gets a duplicate and this object keeps the original: the
 // original is closed exactly once, by Close, whatever the library did.
 core::Status SSHClient::lendSocket(const Socket& transport) {
-  int lent = ::dup(transport.fd());
+  int lent = ::fcntl(transport.fd(), F_DUPFD_CLOEXEC, 0);
   if (lent < 0) return core::Fail("ssh: cannot duplicate the connection");
   if (ssh_options_set(Client, SSH_OPTIONS_FD, &lent) != SSH_OK) {
     ::close(lent);
