@@ -1,0 +1,35 @@
+#include "rdp/client/buffered_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/hex.h"
+#include "support/rdp_memory_stream.h"
+
+namespace rdp {
+namespace {
+
+using testing_support::Hex;
+using testing_support::RdpMemoryStream;
+
+TEST(BufferedReader, PeekDoesNotConsume) {
+  RdpMemoryStream source(Hex("03 00 00 04"));
+  BufferedReader reader(source);
+  EXPECT_EQ(reader.Peek().value(), 0x03);
+  EXPECT_EQ(reader.Peek().value(), 0x03);
+  std::vector<uint8_t> out(4);
+  EXPECT_EQ(reader.Read(out).value(), 1u);  // the peeked byte
+  EXPECT_EQ(out[0], 0x03);
+  EXPECT_EQ(reader.Read(std::span(out).subspan(1)).value(), 3u);  // straight from the source
+  EXPECT_EQ(out, Hex("03 00 00 04"));
+  EXPECT_TRUE(reader.Peek().error().Is(wire::ErrEndOfStream));
+}
+
+TEST(BufferedReader, PeeksTakeOnlyOneByteFromTheSource) {
+  RdpMemoryStream source(Hex("00 05 aa bb cc"));
+  BufferedReader reader(source);
+  ASSERT_TRUE(reader.Peek());
+  EXPECT_EQ(source.Unread(), 4u);
+}
+
+}  // namespace
+}  // namespace rdp
