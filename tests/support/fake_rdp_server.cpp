@@ -56,6 +56,10 @@ FakeRdpScript ConnectionScript(const ConnectionScriptOptions& o, FakeRdpScript t
     }
   }
   s.push_back(Expect());  // Client Info
+  if (o.licenseRequestFirst) {
+    s.push_back(Send(LicenseMessage(0x01)));
+    s.push_back(Expect());  // the client's licensing error message
+  }
   s.push_back(Send(o.license));
   s.push_back(Send(o.demandActive));
   s.push_back(Expect(5));  // Confirm Active, Synchronize, two Controls, Font List
@@ -145,7 +149,8 @@ class FakeRdpServer::Session {
 FakeRdpServer::FakeRdpServer(FakeRdpScript script, FakeRdpServerOptions options)
     : script_(std::move(script)),
       certificate_(options.certificate ? *options.certificate : MakeRdpTestCertificate("127.0.0.1")),
-      maxTlsVersion_(options.maxTlsVersion) {
+      maxTlsVersion_(options.maxTlsVersion),
+      timeout_(options.timeout) {
   listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -158,11 +163,20 @@ FakeRdpServer::FakeRdpServer(FakeRdpScript script, FakeRdpServerOptions options)
   }
   port_ = ntohs(addr.sin_port);
   thread_ = std::thread([this] { run(); });
+  watchdog_ = std::thread([this] {
+    std::unique_lock lock(mu_);
+    if (changed_.wait_for(lock, timeout_, [this] { return stopping_ || outcome_.has_value(); })) return;
+    lock.unlock();
+    std::fprintf(stderr, "fake RDP server: script still running after %llds, stopping it\n",
+                 static_cast<long long>(timeout_.count()));
+    stop();
+  });
 }
 
 FakeRdpServer::~FakeRdpServer() {
   stop();
   thread_.join();
+  watchdog_.join();
   ::close(listenFd_);
 }
 

@@ -51,6 +51,8 @@ FakeRdpStep RecordUntilClosed();
 struct ConnectionScriptOptions {
   std::vector<uint8_t> confirm = rdp_server::NegotiationResponse(rdp_server::kProtocolSSL);
   rdp_server::ServerBlocks blocks;
+  // A License Request first, then the client's answer awaited, as xrdp does.
+  bool licenseRequestFirst = false;
   std::vector<uint8_t> license = rdp_server::LicenseErrorAlert();
   std::vector<uint8_t> demandActive = rdp_server::DemandActive();
   std::vector<std::vector<uint8_t>> finalization = {rdp_server::Synchronize(), rdp_server::Control(4),
@@ -66,6 +68,9 @@ struct FakeRdpServerOptions {
   std::optional<RdpTestCertificate> certificate;
   // Highest TLS version the server speaks (0: OpenSSL's highest).
   int maxTlsVersion = 0;
+  // A script still running after this long is stopped, so that a client and a
+  // script waiting on each other fail the test instead of hanging it.
+  std::chrono::seconds timeout{60};
 };
 
 class FakeRdpServer {
@@ -99,10 +104,12 @@ class FakeRdpServer {
   FakeRdpScript script_;
   RdpTestCertificate certificate_;
   int maxTlsVersion_;
+  std::chrono::seconds timeout_;
   int listenFd_ = -1;
   int connFd_ = -1;
   uint16_t port_ = 0;
   std::thread thread_;
+  std::thread watchdog_;
 
   mutable std::mutex mu_;
   mutable std::condition_variable changed_;

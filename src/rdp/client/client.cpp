@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/log.h"
+#include "rdp/client/slow_path_bitmap.h"
 #include "rdp/pdu/data.h"
 
 namespace rdp {
@@ -65,21 +66,24 @@ core::Result<fastpath::UpdatePDU> client::GetUpdate() {
   for (;;) {
     uint8_t first = TRY(buffReader.Peek());
     if (first != kTPKTVersion) return fastPath.Receive();
-    if (auto handled = processSlowPathPDU(); !handled) {
+    auto handled = processSlowPathPDU();
+    if (!handled) {
       if (handled.error().Is(pdu::ErrDeactiateAll)) return core::Fail(pdu::ErrDeactiateAll);
       return core::Fail(core::Error::Wrap("get X.224 update", handled.error()));
     }
+    if (*handled) return fastpath::UpdatePDU{.Data = **handled};
   }
 }
 
-core::Status client::processSlowPathPDU() {
+core::Result<std::optional<std::span<const uint8_t>>> client::processSlowPathPDU() {
   auto received = TRY(mcsLayer.Receive());
+  if (auto bitmap = SlowPathBitmapAsFastPath(tpktLayer.LastPayload(), received.Data)) return bitmap;
   pdu::Data data;
   TRY_VOID(data.Deserialize(received.Data));
   if (auto info = std::get_if<pdu::ErrorInfoPDUData>(&data.Body)) {
     core::Logf("received error info: {}\n", pdu::DescribeErrorInfo(info->ErrorInfo));
   }
-  return core::Ok();
+  return std::nullopt;
 }
 
 core::Status client::SendInputEvent(std::span<const uint8_t> event) {

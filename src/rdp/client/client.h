@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@
 #include "rdp/fastpath/protocol.h"
 #include "rdp/mcs/mcs.h"
 #include "rdp/pdu/capability_set.h"
+#include "rdp/pdu/licensing.h"
 #include "rdp/pdu/negotiation.h"
 #include "rdp/tpkt/tpkt.h"
 #include "rdp/x224/x224.h"
@@ -48,9 +50,10 @@ class client : public wire::Stream {
 
   // The whole connection sequence; each phase's error is wrapped in its name.
   core::Status Connect();
-  // The next fast-path update; slow-path PDUs met on the way are handled. Its
-  // Data is valid until the next GetUpdate. A Deactivate All from the server is
-  // returned as pdu::ErrDeactiateAll itself.
+  // The next fast-path update; slow-path PDUs met on the way are handled, and a
+  // slow-path bitmap update is returned in fast-path form (slow_path_bitmap.h).
+  // Its Data is a view valid until the next GetUpdate. A Deactivate All from the
+  // server is returned as pdu::ErrDeactiateAll itself.
   core::Result<fastpath::UpdatePDU> GetUpdate();
   // Sends one input event, already encoded, as one fast-path input PDU.
   core::Status SendInputEvent(std::span<const uint8_t> event);
@@ -75,10 +78,13 @@ class client : public wire::Stream {
   core::Status channelConnection();
   core::Status secureSettingsExchange();
   core::Status licensing();
+  core::Result<pdu::ServerLicenseError> receiveLicense();
   core::Status capabilitiesExchange();
   core::Status connectionFinalization();
   core::Status sendData(std::span<const uint8_t> pdu);
-  core::Status processSlowPathPDU();
+  // Handles one slow-path PDU met while waiting for an update; a slow-path
+  // bitmap update comes back as the update array to hand on.
+  core::Result<std::optional<std::span<const uint8_t>>> processSlowPathPDU();
 
   std::unique_ptr<net::Connection> conn;
   BufferedReader buffReader;

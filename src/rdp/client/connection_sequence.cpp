@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "rdp/client/client.h"
+#include "rdp/client/license_reply.h"
 #include "rdp/pdu/client_data_blocks.h"
 #include "rdp/pdu/client_info.h"
 #include "rdp/pdu/confirm_active.h"
@@ -19,6 +20,10 @@ namespace rdp {
 namespace {
 
 constexpr uint32_t kEarlyCapabilitySkipChannelJoin = 0x8;
+// INFO_MAXIMIZESHELL. Windows hosts ignore it without an alternate shell, but
+// xrdp refuses a logon whose flags lack it (it takes that for a packet that
+// failed to decrypt), so it is sent beside the other logon flags.
+constexpr uint32_t kInfoMaximizeShell = 0x20;
 
 struct Phase {
   const char* name;
@@ -89,7 +94,10 @@ core::Status client::channelConnection() {
 }
 
 core::Status client::secureSettingsExchange() {
-  auto info = pdu::NewClientInfo(domain, username, password).Serialize();
+  auto clientInfo = pdu::NewClientInfo(domain, username, password);
+  clientInfo.InfoPacket.Flags |= kInfoMaximizeShell;
+  auto info = clientInfo.Serialize();
+  OPENSSL_cleanse(clientInfo.InfoPacket.Password.data(), clientInfo.InfoPacket.Password.size());
   // Nothing needs the password after this PDU; it does not stay in memory.
   OPENSSL_cleanse(password.data(), password.size());
   password.clear();
@@ -103,10 +111,10 @@ core::Status client::secureSettingsExchange() {
 
 core::Status client::licensing() {
   core::Log("RDP: Server License");
-  auto received = TRY(mcsLayer.Receive());
-  pdu::ServerLicenseError license;
-  if (auto parsed = license.Deserialize(received.Data); !parsed) {
-    return core::Fail(core::Error::Wrap("server license error", parsed.error()));
+  pdu::ServerLicenseError license = TRY(receiveLicense());
+  if (license.Preamble.MsgType == kLicenseRequest) {
+    TRY_VOID(sendData(NoLicenseErrorMessage()));
+    license = TRY(receiveLicense());
   }
   uint8_t type = license.Preamble.MsgType;
   if (type == pdu::kLicenseNewLicense) return core::Ok();
@@ -119,6 +127,15 @@ core::Status client::licensing() {
     return core::Fail(fmt::format("unknown license state transition: {}", alert.StateTransition));
   }
   return core::Ok();
+}
+
+core::Result<pdu::ServerLicenseError> client::receiveLicense() {
+  auto received = TRY(mcsLayer.Receive());
+  pdu::ServerLicenseError license;
+  if (auto parsed = license.Deserialize(received.Data); !parsed) {
+    return core::Fail(core::Error::Wrap("server license error", parsed.error()));
+  }
+  return license;
 }
 
 core::Status client::capabilitiesExchange() {

@@ -28,6 +28,9 @@ class Protocol {
   // reader views a buffer of this layer and stays valid until the next Receive,
   // which only the one receiving task calls.
   core::Result<wire::Reader> Receive();
+  // The payload of the last packet received, writable: the client rewrites a
+  // slow-path bitmap update there into fast-path form (slow_path_bitmap.h).
+  std::span<uint8_t> LastPayload() { return payload_; }
 
  private:
   wire::Stream& conn;

@@ -173,8 +173,11 @@ TEST_F(RdpClientFailureTest, Licensing) {
        "licensing: unknown license state transition: 1"});
   Run({"error code 8", ConnectionScript(withLicense(LicenseErrorAlert(8, 2))),
        "licensing: unknown license error code: 8"});
-  Run({"license request", ConnectionScript(withLicense(LicenseMessage(1))),
-       "licensing: unknown license msg type: 1"});
+  auto twice = withLicense(LicenseMessage(1));
+  twice.licenseRequestFirst = true;
+  Run({"license request twice", ConnectionScript(twice), "licensing: unknown license msg type: 1"});
+  Run({"platform challenge", ConnectionScript(withLicense(LicenseMessage(2))),
+       "licensing: unknown license msg type: 2"});
   Run({"not a licensing PDU", ConnectionScript(withLicense(Synchronize())),
        "licensing: server license error: bad license header"});
 }
@@ -202,6 +205,20 @@ TEST_F(RdpClientTest, FinalizationPDUsInAnyOrder) {
     auto connected = c->Connect();
     EXPECT_TRUE(connected) << connected.error().Text();
   }
+}
+
+TEST_F(RdpClientTest, AnswersALicenseRequestThatItHasNoLicense) {
+  ConnectionScriptOptions options;
+  options.licenseRequestFirst = true;
+  FakeRdpServer server(ConnectionScript(options));
+  auto c = ClientOf(server);
+  auto connected = c->Connect();
+  ASSERT_TRUE(connected) << connected.error().Text();
+  auto pdus = server.ClientPdus();
+  auto answer = std::find_if(pdus.begin(), pdus.end(), [](const auto& pdu) { return pdu.size() > 15 && pdu[14] == 0x80 && pdu.size() == 34; });
+  ASSERT_NE(answer, pdus.end());
+  EXPECT_EQ(std::vector<uint8_t>(answer->begin() + 14, answer->end()),
+            Hex("80 00 00 00 ff 03 10 00 02 00 00 00 02 00 00 00 04 00 00 00"));
 }
 
 TEST_F(RdpClientTest, AcceptsANewLicense) {
@@ -237,8 +254,21 @@ TEST_F(RdpClientTest, GetUpdateReturnsDeactivateAllUnwrapped) {
   EXPECT_EQ(got.error().Text(), "deactivate all");
 }
 
+TEST_F(RdpClientTest, GetUpdateHandsOnASlowPathBitmapUpdateInFastPathForm) {
+  // One 2x1 rectangle at (0,0), 16 bits per pixel, uncompressed, 4 bytes of pixels.
+  auto bitmapData = Hex("01 00 01 00  00 00 00 00 01 00 00 00 02 00 01 00 10 00 00 00 04 00 aa bb cc dd");
+  FakeRdpServer server(ConnectionScript({}, {Send(DataPDU(2, bitmapData)), RecordUntilClosed()}));
+  auto c = ClientOf(server);
+  ASSERT_TRUE(c->Connect());
+  auto got = c->GetUpdate();
+  ASSERT_TRUE(got) << got.error().Text();
+  auto expected = Hex("01 1a 00");
+  expected.insert(expected.end(), bitmapData.begin(), bitmapData.end());
+  EXPECT_EQ(dataOf(*got), expected);
+}
+
 TEST_F(RdpClientTest, GetUpdateWrapsOtherSlowPathErrors) {
-  FakeRdpServer server(ConnectionScript({}, {Send(DataPDU(2, Hex("01 00"))), RecordUntilClosed()}));
+  FakeRdpServer server(ConnectionScript({}, {Send(DataPDU(2, Hex("03 00 00 00"))), RecordUntilClosed()}));
   auto c = ClientOf(server);
   ASSERT_TRUE(c->Connect());
   auto got = c->GetUpdate();

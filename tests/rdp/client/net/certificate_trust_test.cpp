@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "support/rdp_client_fixture.h"
 #include "support/fake_rdp_server.h"
@@ -90,13 +91,21 @@ TEST_F(CertificateTrustTest, AcceptsAListedFingerprintInAnyForm) {
 class TrustedRoot {
  public:
   TrustedRoot(const std::string& folder, const RdpTestCertificate& authority) : path_(folder + "/roots.pem") {
+    if (const char* before = std::getenv("SSL_CERT_FILE")) before_ = before;
     EXPECT_TRUE(core::WriteFile(path_, authority.CertPem()));
     ::setenv("SSL_CERT_FILE", path_.c_str(), 1);
   }
-  ~TrustedRoot() { ::unsetenv("SSL_CERT_FILE"); }
+  ~TrustedRoot() {
+    if (before_) {
+      ::setenv("SSL_CERT_FILE", before_->c_str(), 1);
+    } else {
+      ::unsetenv("SSL_CERT_FILE");
+    }
+  }
 
  private:
   std::string path_;
+  std::optional<std::string> before_;
 };
 
 TEST_F(CertificateTrustTest, AcceptsAChainToATrustedRootIssuedForTheHost) {
