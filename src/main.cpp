@@ -10,6 +10,7 @@
 
 #include "batch/api/routes.h"
 #include "batch/engine/workers.h"
+#include "bridge/connect.h"
 #include "config/set_user_env.h"
 #include "config/user_env.h"
 #include "core/log.h"
@@ -31,6 +32,7 @@ std::vector<std::string> environment() {
 void registerRoutes() {
   batch::api::RegisterRoutes(http::Routes());
   config::RegisterRoutes(http::Routes());
+  bridge::RegisterRoutes(http::Routes());
 }
 
 [[noreturn]] void startServer() {
