@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include "rdp/headers/security.h"
 #include "rdp/utf16/utf16.h"
@@ -29,12 +30,23 @@ struct LogonText {
   std::vector<uint8_t> bytes;
 };
 
+// The password passes through here; its working copies are wiped before their
+// memory is given back.
+template <class Bytes>
+void wipe(Bytes& bytes) {
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
 core::Result<LogonText> encodeLogonText(std::string_view text) {
   std::string terminated(trimSpaces(text));
   terminated.push_back('\0');
   auto bytes = utf16::Encode(terminated);
+  wipe(terminated);
   size_t cb = bytes.size() - 2;
-  if (cb > UINT16_MAX) return core::Fail(fmt::format("logon text too long: {} bytes", cb));
+  if (cb > UINT16_MAX) {
+    wipe(bytes);
+    return core::Fail(fmt::format("logon text too long: {} bytes", cb));
+  }
   return LogonText{static_cast<uint16_t>(cb), std::move(bytes)};
 }
 
@@ -60,7 +72,17 @@ std::vector<uint8_t> ExtendedInfoPacket::Serialize() const {
 core::Result<std::vector<uint8_t>> ClientInfoPacket::Serialize() const {
   std::array<const std::string*, 5> texts{&Domain, &UserName, &Password, &AlternateShell, &WorkingDir};
   std::array<LogonText, 5> encoded;
-  for (size_t i = 0; i < texts.size(); ++i) encoded[i] = TRY(encodeLogonText(*texts[i]));
+  auto wipeEncoded = [&] {
+    for (auto& text : encoded) wipe(text.bytes);
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto text = encodeLogonText(*texts[i]);
+    if (!text) {
+      wipeEncoded();
+      return core::Fail(text.error());
+    }
+    encoded[i] = std::move(*text);
+  }
 
   wire::Writer w;
   w.u32le(CodePage);
@@ -68,12 +90,15 @@ core::Result<std::vector<uint8_t>> ClientInfoPacket::Serialize() const {
   for (const auto& text : encoded) w.u16le(text.cb);
   for (const auto& text : encoded) w.Bytes(text.bytes);
   w.Bytes(ExtraInfo.Serialize());
+  wipeEncoded();
   return w.Take();
 }
 
 core::Result<std::vector<uint8_t>> ClientInfo::Serialize() const {
   auto packet = TRY(InfoPacket.Serialize());
-  return headers::WrapSecurityFlag(headers::kSecInfoPacket, packet);
+  auto pdu = headers::WrapSecurityFlag(headers::kSecInfoPacket, packet);
+  wipe(packet);
+  return pdu;
 }
 
 ClientInfo NewClientInfo(std::string domain, std::string userName, std::string password) {

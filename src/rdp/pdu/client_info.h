@@ -33,6 +33,7 @@ struct ClientInfoPacket {
 
   // Each text is sent without leading and trailing spaces, with a terminator
   // its count leaves out. Fails when a text is too long for its 16-bit count.
+  // The working copies of the texts are wiped; the caller owns the result's.
   core::Result<std::vector<uint8_t>> Serialize() const;
 };
 
