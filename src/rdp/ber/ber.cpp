@@ -75,7 +75,7 @@ core::Result<uint16_t> ReadLength(wire::Reader& r) {
   if (first < 0x80) return first;
   switch (first & 0x7F) {
     case 1:
-      return r.u8();
+      return static_cast<uint16_t>(TRY(r.u8()));
     case 2:
       return r.u16be();
     default:
@@ -100,9 +100,9 @@ core::Result<uint32_t> ReadInteger(wire::Reader& r) {
   uint16_t length = TRY(ReadLength(r));
   switch (length) {
     case 1:
-      return r.u8();
+      return static_cast<uint32_t>(TRY(r.u8()));
     case 2:
-      return r.u16be();
+      return static_cast<uint32_t>(TRY(r.u16be()));
     case 3: {
       uint32_t high = TRY(r.u8());
       uint32_t low = TRY(r.u16be());

@@ -65,9 +65,9 @@ core::Result<uint32_t> ReadInteger(wire::Reader& r) {
   uint16_t length = TRY(ReadLength(r));
   switch (length) {
     case 1:
-      return r.u8();
+      return static_cast<uint32_t>(TRY(r.u8()));
     case 2:
-      return r.u16be();
+      return static_cast<uint32_t>(TRY(r.u16be()));
     case 4:
       return r.u32be();
     default:
