@@ -17,7 +17,7 @@ core::Result<size_t> BufferedReader::Read(std::span<uint8_t> out) {
 core::Result<uint8_t> BufferedReader::Peek() {
   if (buffered() == 0) {
     start_ = 0;
-    end_ = TRY(source_->Read(std::span(buf_).first(1)));
+    end_ = TRY(source_->Read(std::span(buf_).first(kPeekFill)));
     if (end_ == 0) return core::Fail(wire::ErrEndOfStream);
   }
   return buf_[start_];

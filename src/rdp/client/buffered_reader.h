@@ -2,10 +2,12 @@
 // The session's reader over its connection, which can look at the next byte
 // without consuming it (how a slow-path PDU is told from a fast-path one).
 //
-// Bytes land in the buffer only when Peek needs one; a read that finds the
-// buffer empty goes straight from the connection into the caller's memory. So
-// the bytes of a fast-path update are copied once, from the TLS record into the
-// update buffer, and never pass through this buffer on the way.
+// Bytes land in the buffer only when Peek needs one, and then at most two: every
+// PDU starts with at least two header bytes (a fast-path PDU with its header and
+// first length byte, a TPKT packet with four), so a peek never takes a byte of a
+// PDU's body. A read that finds the buffer empty goes straight from the
+// connection into the caller's memory. So the bytes of a fast-path update are
+// copied once, from the TLS record into the update buffer.
 
 #include <cstdint>
 #include <span>
@@ -18,6 +20,7 @@ namespace rdp {
 class BufferedReader {
  public:
   static constexpr size_t kSize = 65536;
+  static constexpr size_t kPeekFill = 2;
 
   explicit BufferedReader(wire::Stream& source);
 
