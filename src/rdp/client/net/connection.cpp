@@ -153,6 +153,7 @@ core::Result<int> Connection::retrySSL(Op op, const char* operation) {
     {
       std::lock_guard lock(sslMu_);
       ERR_clear_error();
+      errno = 0;  // SSL_ERROR_SYSCALL is read from errno; no stale value may pass for it
       int rc = op(ssl_);
       if (rc > 0) return rc;
       mustWait = sslNeedsWait(rc, want, operation);
