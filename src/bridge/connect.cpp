@@ -9,6 +9,7 @@
 
 #include "bridge/rdp_conn.h"
 #include "bridge/relay.h"
+#include "bridge/watchdog.h"
 #include "bridge/websocket_session.h"
 #include "core/log.h"
 #include "core/value.h"
@@ -16,6 +17,9 @@
 
 namespace bridge {
 namespace {
+
+// How long the connection sequence may take before the session is given up.
+constexpr std::chrono::seconds kConnectLimit{30};
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -104,7 +108,17 @@ void Connect(http::Exchange& ex) {
     (void)ws.WriteTextNow(resultText("无法建立连接，因为目标计算机主动拒绝了它", rdp.error().Text()));
     return closeQuietly(ws);
   }
-  if (auto connected = (*rdp)->Connect(); !connected) {
+  core::Status connected;
+  bool timedOut = false;
+  {
+    Watchdog deadline(kConnectLimit, [&conn = **rdp] { conn.Close(); });
+    connected = (*rdp)->Connect();
+    timedOut = deadline.Expired();
+  }
+  if (!connected && timedOut) {
+    connected = core::Fail(core::Error::Wrap(fmt::format("no answer within {} seconds", kConnectLimit.count()), connected.error()));
+  }
+  if (!connected) {
     core::Log("rdp connect: " + connected.error().Text());
     (void)ws.WriteTextNow(resultText(connected.error().Text(), connected.error().Text()));
     (*rdp)->Close();
