@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
@@ -122,13 +123,18 @@ core::Status Serve(int64_t port) {
       acceptor.accept(socket, ec);
       if (ec == asio::error::connection_aborted || ec == asio::error::interrupted) continue;
       if (ec) return core::Fail(fmt::format("accept tcp 127.0.0.1:{}: {}", port, ec.message()));
-      std::thread([s = std::move(socket), port]() mutable {
-        try {
-          serveConnection(std::move(s), port);
-        } catch (const std::exception&) {
-          // A failing connection never takes the service down.
-        }
-      }).detach();
+      try {
+        std::thread([s = std::move(socket), port]() mutable {
+          try {
+            serveConnection(std::move(s), port);
+          } catch (const std::exception&) {
+            // A failing connection never takes the service down.
+          }
+        }).detach();
+      } catch (const std::system_error&) {
+        // No thread to be had right now: this connection is dropped (its socket
+        // closes with the lambda), and the listener keeps serving.
+      }
     }
   } catch (const std::exception& e) {
     return core::Fail(e.what());
