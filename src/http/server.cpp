@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -122,6 +123,12 @@ core::Status Serve(int64_t port) {
       tcp::socket socket{ioc};
       acceptor.accept(socket, ec);
       if (ec == asio::error::connection_aborted || ec == asio::error::interrupted) continue;
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
+        // Out of descriptors or memory for a moment: wait for connections to end
+        // rather than give up the port.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
       if (ec) return core::Fail(fmt::format("accept tcp 127.0.0.1:{}: {}", port, ec.message()));
       try {
         std::thread([s = std::move(socket), port]() mutable {
