@@ -91,7 +91,8 @@ std::vector<pid_t> descendantsOf(const std::set<pid_t>& roots) {
     std::ifstream stat(fmt::format("/proc/{}/stat", pid));
     std::string content((std::istreambuf_iterator<char>(stat)), {});
     size_t close = content.rfind(')');
-    if (close == std::string::npos) continue;
+    // A process that exits while it is read leaves a short or empty text.
+    if (close == std::string::npos || close + 2 > content.size()) continue;
     std::istringstream rest(content.substr(close + 2));
     char state;
     pid_t ppid;
