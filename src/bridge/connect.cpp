@@ -1,7 +1,5 @@
 #include "bridge/connect.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -11,6 +9,7 @@
 #include "bridge/relay.h"
 #include "bridge/watchdog.h"
 #include "bridge/websocket_session.h"
+#include "core/ascii.h"
 #include "core/log.h"
 #include "core/value.h"
 #include "http/connection.h"
@@ -21,18 +20,13 @@ namespace {
 // How long the connection sequence may take before the session is given up.
 constexpr std::chrono::seconds kConnectLimit{30};
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 // Accepted without an Origin, or when the Origin's host and port are the request's Host.
 bool sameOrigin(const http::Request& req) {
   std::string origin = req.Header("Origin");
   if (origin.empty()) return true;
   size_t scheme = origin.find("://");
   if (scheme == std::string::npos) return false;
-  return lower(origin.substr(scheme + 3)) == lower(req.Header("Host"));
+  return core::EqualsIgnoreCase(std::string_view(origin).substr(scheme + 3), req.Header("Host"));
 }
 
 core::Result<int64_t> decimal(const std::string& text) {

@@ -1,7 +1,6 @@
 #include "http/form.h"
 
-#include <algorithm>
-#include <cctype>
+#include "core/ascii.h"
 
 namespace http {
 namespace {
@@ -19,12 +18,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // One part of a multipart body: its headers, then an empty line, then the content.
 bool parsePart(std::string_view part, Fields& out) {
   size_t headerEnd = part.find("\r\n\r\n");
@@ -39,7 +32,7 @@ bool parsePart(std::string_view part, Fields& out) {
     headers = eol == std::string_view::npos ? std::string_view() : headers.substr(eol + 2);
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) return false;
-    if (!iequals(trim(line.substr(0, colon)), "content-disposition")) continue;
+    if (!core::EqualsIgnoreCase(trim(line.substr(0, colon)), "content-disposition")) continue;
     std::string_view value = line.substr(colon + 1);
     name = HeaderParam(value, "name");
     isFile = value.find("filename") != std::string_view::npos;
@@ -113,7 +106,7 @@ std::string HeaderParam(std::string_view headerValue, std::string_view param) {
     size_t nextSemi = rest.find(';');
     std::string_view item = trim(rest.substr(0, nextSemi));
     size_t eq = item.find('=');
-    if (eq != std::string_view::npos && iequals(trim(item.substr(0, eq)), param)) {
+    if (eq != std::string_view::npos && core::EqualsIgnoreCase(trim(item.substr(0, eq)), param)) {
       std::string_view value = trim(item.substr(eq + 1));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
       return std::string(value);
@@ -124,9 +117,7 @@ std::string HeaderParam(std::string_view headerValue, std::string_view param) {
 }
 
 std::string MediaType(std::string_view headerValue) {
-  std::string type(trim(headerValue.substr(0, headerValue.find(';'))));
-  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-  return type;
+  return core::ToLower(trim(headerValue.substr(0, headerValue.find(';'))));
 }
 
 }  // namespace http

@@ -1,17 +1,9 @@
-#include <algorithm>
-#include <cctype>
-
+#include "core/ascii.h"
 #include "http/exchange.h"
 #include "http/form.h"
 
 namespace http {
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 const std::string* find(const Fields& fields, std::string_view name) {
   for (const auto& [k, v] : fields) {
@@ -34,7 +26,7 @@ Fields bodyFields(const Request& r) {
 
 std::string Request::Header(std::string_view name) const {
   for (const auto& [k, v] : headers) {
-    if (iequals(k, name)) return v;
+    if (core::EqualsIgnoreCase(k, name)) return v;
   }
   return "";
 }
@@ -53,7 +45,7 @@ std::string Request::FormValue(std::string_view name) const {
 
 void Response::SetHeader(std::string name, std::string value) {
   for (auto& [k, v] : headers) {
-    if (iequals(k, name)) {
+    if (core::EqualsIgnoreCase(k, name)) {
       v = std::move(value);
       return;
     }

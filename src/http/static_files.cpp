@@ -1,8 +1,8 @@
 #include "http/static_files.h"
 
-#include <cctype>
 #include <map>
 
+#include "core/ascii.h"
 #include "http/embedded_files.h"
 #include "http/respond.h"
 
@@ -30,13 +30,7 @@ std::string_view sniff(std::string_view data) {
   std::string_view head = data.substr(0, 512);
   while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\n' || head.front() == '\r'))
     head.remove_prefix(1);
-  auto startsWithI = [&](std::string_view p) {
-    if (head.size() < p.size()) return false;
-    for (size_t i = 0; i < p.size(); ++i) {
-      if (std::tolower(static_cast<unsigned char>(head[i])) != p[i]) return false;
-    }
-    return true;
-  };
+  auto startsWithI = [&](std::string_view p) { return core::EqualsIgnoreCase(head.substr(0, p.size()), p); };
   if (startsWithI("<!doctype html") || startsWithI("<html")) return "text/html; charset=utf-8";
   if (data.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
   if (data.starts_with("\0asm")) return "application/wasm";

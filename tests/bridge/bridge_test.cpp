@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "support/fake_rdp_server.h"
 #include "support/http_client.h"
+#include "support/peer_process.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 #include "support/ws_client.h"
@@ -70,7 +71,7 @@ TEST_F(Bridge, RefusedUpgrades) {
 }
 
 TEST_F(Bridge, UnreachableHostAndBadWidth) {
-  int64_t closedPort = FreePort();
+  int64_t closedPort = FreeLoopbackPort();
   WsClient ws;
   ASSERT_TRUE(ws.Open(service_->port(), target("127.0.0.1:" + std::to_string(closedPort))));
   WsMessage m;

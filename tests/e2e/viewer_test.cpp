@@ -12,6 +12,7 @@
 
 #include "core/files.h"
 #include "support/fake_rdp_server.h"
+#include "support/peer_process.h"
 #include "support/service_process.h"
 #include "support/temp_dir.h"
 #include "support/xrdp_peer.h"
@@ -118,7 +119,7 @@ TEST_F(Viewer, UnreachableHostShowsTheAlertAndClosesTheWindow) {
   ServiceProcess service(home_, {}, dir_.path());
   ASSERT_TRUE(service.WaitReady());
   std::string base = "http://127.0.0.1:" + std::to_string(service.port());
-  std::string host = "127.0.0.1:" + std::to_string(FreePort());
+  std::string host = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
   CommandOutput r = run("cd " + quote(kScriptDir) + " && node viewer.js unreachable " + quote(base) + " " + quote(host));
   ASSERT_EQ(r.status, 0) << r.out;
   auto seen = report(r.out);

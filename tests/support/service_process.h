@@ -41,7 +41,5 @@ class ServiceProcess {
 
 // Whether something accepts TCP connections on 127.0.0.1:port.
 bool PortAnswers(int64_t port);
-// A port that was free a moment ago.
-int64_t FreePort();
 
 }  // namespace testing_support
